@@ -1,0 +1,134 @@
+// Address normalisation, the clipboard suggestion and the text helpers under
+// them: what typed, pasted and linked text turns into.
+#include "connection/server_address_text.hpp"
+#include "connection/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+struct NormalizeRow {
+  int line;
+  const char* input;
+  const char* base; // null: unusable
+  const char* host;
+};
+
+void expectNormalized(const NormalizeRow& row) {
+  const auto result = normalizeServerAddress(row.input);
+  if (!row.base) {
+    EXPECT_FALSE(result) << "line " << row.line << ": " << result->base.absoluteString();
+    return;
+  }
+  ASSERT_TRUE(result) << "line " << row.line << ": unusable";
+  EXPECT_EQ(result->base.absoluteString(), row.base) << "line " << row.line;
+  EXPECT_EQ(result->host, row.host) << "line " << row.line;
+}
+
+TEST(NormalizeServerAddressTest, KeepsSchemeUserAndPortAndDropsTheRest) {
+  const NormalizeRow rows[] = {
+      {__LINE__, "  example.test  ", "https://example.test", "example.test"},
+      {__LINE__, "\texample.test\r\n", "https://example.test", "example.test"},
+      {__LINE__, "\u00A0example.test\u2028", "https://example.test", "example.test"},
+      {__LINE__, "dispatch", "https://dispatch", "dispatch"},
+      {__LINE__, "https://example.test/", "https://example.test", "example.test"},
+      {__LINE__, "https://Acme.Example.TEST/jobs", "https://Acme.Example.TEST",
+       "Acme.Example.TEST"},
+      {__LINE__, "example.test:8443/app", "https://example.test:8443", "example.test"},
+      {__LINE__, "https://ops:s3cret@example.test/x", "https://ops:s3cret@example.test",
+       "example.test"},
+      {__LINE__, "ftp://example.test/x", "ftp://example.test", "example.test"},
+      {__LINE__, "HTTPS://EXAMPLE.TEST", "HTTPS://EXAMPLE.TEST", "EXAMPLE.TEST"},
+      {__LINE__, "https://[2001:db8::1]:8443/a", "https://[2001:db8::1]:8443", "2001:db8::1"},
+      {__LINE__, "[2001:db8::1]", "https://[2001:db8::1]", "2001:db8::1"},
+      {__LINE__, "example.test:", "https://example.test", "example.test"},
+  };
+  for (const auto& row : rows)
+    expectNormalized(row);
+}
+
+TEST(NormalizeServerAddressTest, RaisesPlainHttpOnlyForHostsThatAreNotLocal) {
+  const NormalizeRow rows[] = {
+      {__LINE__, "http://localhost:8000/app?x=1#top", "http://localhost:8000", "localhost"},
+      {__LINE__, "http://127.0.0.1:8080", "http://127.0.0.1:8080", "127.0.0.1"},
+      {__LINE__, "http://printer.local", "http://printer.local", "printer.local"},
+      {__LINE__, "http://10.0.0.5", "https://10.0.0.5", "10.0.0.5"},
+      {__LINE__, "http://Localhost", "https://Localhost", "Localhost"},
+      {__LINE__, "http://printer.LOCAL", "https://printer.LOCAL", "printer.LOCAL"},
+      {__LINE__, "http://127.0.0.2", "https://127.0.0.2", "127.0.0.2"},
+      {__LINE__, "http://[::1]:8080", "https://[::1]:8080", "::1"},
+      {__LINE__, "http://user@example.test:81", "https://user@example.test:81", "example.test"},
+      {__LINE__, "HTTP://example.test", "HTTP://example.test", "example.test"},
+  };
+  for (const auto& row : rows)
+    expectNormalized(row);
+}
+
+TEST(NormalizeServerAddressTest, RefusesTextWithoutAUsableHost) {
+  const NormalizeRow rows[] = {
+      {__LINE__, "", nullptr, nullptr},
+      {__LINE__, " \n\t ", nullptr, nullptr},
+      {__LINE__, "https://", nullptr, nullptr},
+      {__LINE__, "https://user@", nullptr, nullptr},
+      {__LINE__, "https://:8080", nullptr, nullptr},
+      {__LINE__, "example.test/?next=http://other.test", nullptr, nullptr},
+      {__LINE__, "exam ple.test", nullptr, nullptr},
+      {__LINE__, "example.test\nsecond line", nullptr, nullptr},
+      {__LINE__, "example.test:port", nullptr, nullptr},
+      {__LINE__, "b\u00FCcher.example", nullptr, nullptr},
+      {__LINE__, "https://[::1", nullptr, nullptr},
+      {__LINE__, "mailto:someone@example.test?x=://", nullptr, nullptr},
+  };
+  for (const auto& row : rows)
+    expectNormalized(row);
+}
+
+TEST(ClipboardSuggestionTest, OffersOnlyShortWebAddressesWithADottedHost) {
+  const std::string longPath(200 - std::string("https://example.test/").size(), 'a');
+  struct Row {
+    int line;
+    std::optional<std::string> clipboard;
+    std::optional<std::string> suggestion;
+  } rows[] = {
+      {__LINE__, "  https://example.test/jobs \n", "https://example.test/jobs"},
+      {__LINE__, "http://acme.example.test:8080", "http://acme.example.test:8080"},
+      {__LINE__, "https://example.test/" + longPath.substr(1),
+       "https://example.test/" + longPath.substr(1)},
+      {__LINE__, "https://example.test/" + longPath, std::nullopt},
+      {__LINE__, "https://localhost", std::nullopt},
+      {__LINE__, "example.test", std::nullopt},
+      {__LINE__, "HTTPS://example.test", std::nullopt},
+      {__LINE__, "ftp://example.test", std::nullopt},
+      {__LINE__, "https://", std::nullopt},
+      {__LINE__, "https://exa mple.test", std::nullopt},
+      {__LINE__, "https://example.test:port", std::nullopt},
+      {__LINE__, "", std::nullopt},
+      {__LINE__, std::nullopt, std::nullopt},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(clipboardSuggestion(row.clipboard), row.suggestion) << "line " << row.line;
+}
+
+TEST(TextTest, CountsCombiningMarksWithTheirLetter) {
+  EXPECT_EQ(userPerceivedLength("abc"), 3u);
+  EXPECT_EQ(userPerceivedLength("e\u0301t\u00E9"), 3u);
+  EXPECT_EQ(userPerceivedLength("\u2764\uFE0F"), 1u);
+  EXPECT_EQ(userPerceivedLength("a\xFF\xFE"), 3u);
+}
+
+TEST(TextTest, TrimsUnicodeBlanksButKeepsInnerTextAndStrayBytes) {
+  EXPECT_EQ(trimWhitespaceAndLineBreaks("\u3000 a b \u0085\n"), "a b");
+  EXPECT_EQ(trimWhitespaceAndLineBreaks("\xFF x \xFE"), "\xFF x \xFE");
+  EXPECT_EQ(trimWhitespaceAndLineBreaks("\r\n"), "");
+}
+
+TEST(TextTest, AcceptsOnlyWellFormedUtf8) {
+  EXPECT_TRUE(isValidUtf8(""));
+  EXPECT_TRUE(isValidUtf8("plain \u00E9 \U0001F600"));
+  for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80"})
+    EXPECT_FALSE(isValidUtf8(bad)) << bad;
+}
+
+} // namespace
+} // namespace velmora
