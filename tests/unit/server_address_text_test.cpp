@@ -26,7 +26,7 @@ void expectNormalized(const NormalizeRow& row) {
   EXPECT_EQ(result->host, row.host) << "line " << row.line;
 }
 
-TEST(NormalizeServerAddressTest, KeepsSchemeUserAndPortAndDropsTheRest) {
+TEST(NormalizeServerAddressTest, KeepsSchemeHostAndPortAndDropsTheRest) {
   const NormalizeRow rows[] = {
       {__LINE__, "  example.test  ", "https://example.test", "example.test"},
       {__LINE__, "\texample.test\r\n", "https://example.test", "example.test"},
@@ -36,10 +36,8 @@ TEST(NormalizeServerAddressTest, KeepsSchemeUserAndPortAndDropsTheRest) {
       {__LINE__, "https://Acme.Example.TEST/jobs", "https://Acme.Example.TEST",
        "Acme.Example.TEST"},
       {__LINE__, "example.test:8443/app", "https://example.test:8443", "example.test"},
-      {__LINE__, "https://ops:s3cret@example.test/x", "https://ops:s3cret@example.test",
-       "example.test"},
       {__LINE__, "ftp://example.test/x", "ftp://example.test", "example.test"},
-      {__LINE__, "HTTPS://EXAMPLE.TEST", "HTTPS://EXAMPLE.TEST", "EXAMPLE.TEST"},
+      {__LINE__, "HTTPS://EXAMPLE.TEST", "https://EXAMPLE.TEST", "EXAMPLE.TEST"},
       {__LINE__, "https://[2001:db8::1]:8443/a", "https://[2001:db8::1]:8443", "2001:db8::1"},
       {__LINE__, "[2001:db8::1]", "https://[2001:db8::1]", "2001:db8::1"},
       {__LINE__, "example.test:", "https://example.test", "example.test"},
@@ -58,15 +56,20 @@ TEST(NormalizeServerAddressTest, RaisesPlainHttpOnlyForHostsThatAreNotLocal) {
       {__LINE__, "http://printer.LOCAL", "https://printer.LOCAL", "printer.LOCAL"},
       {__LINE__, "http://127.0.0.2", "https://127.0.0.2", "127.0.0.2"},
       {__LINE__, "http://[::1]:8080", "https://[::1]:8080", "::1"},
-      {__LINE__, "http://user@example.test:81", "https://user@example.test:81", "example.test"},
-      {__LINE__, "HTTP://example.test", "HTTP://example.test", "example.test"},
+      {__LINE__, "HTTP://example.test", "https://example.test", "example.test"},
+      {__LINE__, "Http://example.test:81", "https://example.test:81", "example.test"},
+      {__LINE__, "HTTP://localhost:8000", "http://localhost:8000", "localhost"},
   };
   for (const auto& row : rows)
     expectNormalized(row);
 }
 
-TEST(NormalizeServerAddressTest, RefusesTextWithoutAUsableHost) {
+TEST(NormalizeServerAddressTest, RefusesTextWithoutAUsableHostOrWithCredentials) {
   const NormalizeRow rows[] = {
+      {__LINE__, "https://app.haulvane.com@evil.test", nullptr, nullptr},
+      {__LINE__, "https://ops:s3cret@example.test/x", nullptr, nullptr},
+      {__LINE__, "http://user@example.test:81", nullptr, nullptr},
+      {__LINE__, "https://@example.test", nullptr, nullptr},
       {__LINE__, "", nullptr, nullptr},
       {__LINE__, " \n\t ", nullptr, nullptr},
       {__LINE__, "https://", nullptr, nullptr},
